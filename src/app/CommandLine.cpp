@@ -24,6 +24,15 @@ TCommandLine ParseCommandLine(int argc, char **argv) {
         return cl;
       }
       cl.Screenshot = QString::fromLocal8Bit(argv[++i]);
+    } else if (arg == u"--copy-store"_s) {
+      if (i + 2 >= argc) {
+        cl.Error = u"--copy-store needs a source and a target store"_s;
+        return cl;
+      }
+      cl.CopyFrom = QString::fromLocal8Bit(argv[++i]);
+      cl.CopyTo = QString::fromLocal8Bit(argv[++i]);
+    } else if (arg == u"--replace"_s) {
+      cl.Replace = true;
     } else if (arg == u"--demo"_s) {
       cl.Demo = true;
     } else if (arg == u"--login"_s) {
@@ -42,11 +51,14 @@ TCommandLine ParseCommandLine(int argc, char **argv) {
       return cl;
     }
   }
+  if (cl.Replace && cl.CopyFrom.isEmpty())
+    cl.Error = u"--replace goes with --copy-store"_s;
   return cl;
 }
 
 QString UsageText() {
   return u"Usage: trunkdesk [--demo] [--home DIR] [--login] [--udp-port N] [--help] [--version]\n"
+         u"       trunkdesk [--home DIR] --copy-store FROM TO [--replace]\n"
          u"\n"
          u"Trunkdesk, the attendant console of an IP telephone exchange.\n"
          u"\n"
@@ -60,6 +72,16 @@ QString UsageText() {
          u"  --udp-port N where the exchange's status pushes arrive (default 5009)\n"
          u"  --screenshot FILE  4 s after start write FILE (the main window) and\n"
          u"               FILE-<page>.png for its pages and windows, then close\n"
+         u"  --copy-store FROM TO  copy a store into another and exit: the desk's file\n"
+         u"               onto a database server, or back. Each of FROM and TO is\n"
+         u"                 a file, e.g. Database/Notes_DB.db\n"
+         u"                 postgresql://USER[:PASSWORD]@HOST[:PORT]/DATABASE[?service=NAME]\n"
+         u"                 pg:  the database server [DB] in sys.ini names\n"
+         u"               The target gets the console's tables, then all rows in one\n"
+         u"               transaction, with their IDs and dates; any failure leaves\n"
+         u"               nothing copied. Close the consoles on both stores first.\n"
+         u"               A password may also come from ~/.pgpass or PGPASSWORD.\n"
+         u"  --replace    let --copy-store overwrite a target that holds data\n"
          u"  --version    print the version and exit\n"
          u"  --help       print this text and exit\n"_s;
 }
